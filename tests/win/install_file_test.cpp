@@ -1,0 +1,392 @@
+// The copy policy on real folders: source and destination made by each test, file times set
+// with SetFileTime, contents read back byte for byte.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/globals.h"
+#include "install/file_finder.h"
+#include "install/install_file.h"
+#include "install/shell_ops.h"
+#include "tests/buffer_checks.h"
+#include "tests/win/file_helpers.h"
+#include "tests/win/import_patch.h"
+#include "tests/win/process.h"
+
+namespace {
+
+const std::string kRoot = "C:\\zvtests\\copy";
+const std::string kSource = kRoot + "\\source";
+const std::string kDestination = kRoot + "\\installed";
+const ULONGLONG kOld = 130000000000000000ULL;  // 2012
+const ULONGLONG kNew = 133000000000000000ULL;  // 2022
+
+int postedSeen;
+
+LRESULT CALLBACK CountPosted(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP) {
+        ++postedSeen;
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class InstallFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RemoveTree(kRoot);
+        MakeFolder(kSource);
+        MakeFolder(kDestination);
+        SourceFolder.AssignText((kSource + "\\").c_str());
+        DestinationFolder.AssignText((kDestination + "\\").c_str());
+        ReplacedFiles.Release();
+        CopiedAsNewFiles.Release();
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = CountPosted;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "ZvCopyTestDialog";
+        RegisterClassA(&windowClass);
+        CurrentDialog = CreateWindowExA(0, "ZvCopyTestDialog", "Install Zevrin", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                        nullptr, GetModuleHandleA(nullptr), nullptr);
+        postedSeen = 0;
+        // Dispatched only if InstallFile's drain step runs.
+        PostMessageA(CurrentDialog, WM_APP, 0, 0);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(dialogs_.Count(), 0) << dialogs_.Texts();
+        DestroyWindow(CurrentDialog);
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        RemoveTree(kRoot);
+    }
+
+    static std::string Src(const std::string& name) { return kSource + "\\" + name; }
+    static std::string Dst(const std::string& name) { return kDestination + "\\" + name; }
+    static bool DrainRan() { return postedSeen > 0; }
+
+    UnexpectedDialogs dialogs_;
+};
+
+}  // namespace
+
+TEST_F(InstallFileTest, SkipWhenPresentCopiesNothingAndSkipsTheDrain)
+{
+    WriteTextFile(Src("zvrecwin.txt"), "new", kNew);
+    WriteTextFile(Dst("zvrecwin.txt"), "user's own", kOld);
+    EXPECT_EQ(InstallFile("zvrecwin.txt", false, false, true), 0);
+    EXPECT_EQ(ReadTextFile(Dst("zvrecwin.txt")), "user's own");
+    EXPECT_EQ(ReplacedFiles.length, 0);
+    EXPECT_EQ(CopiedAsNewFiles.length, 0);
+    EXPECT_FALSE(DrainRan());
+
+    // Missing: copied.
+    WriteTextFile(Src("pdh.dll"), "library", kNew);
+    EXPECT_EQ(InstallFile("pdh.dll", false, false, true), 0);
+    EXPECT_EQ(ReadTextFile(Dst("pdh.dll")), "library");
+    EXPECT_TRUE(DrainRan());
+}
+
+TEST_F(InstallFileTest, BackupOldWithEqualTimeAndSizeDoesNothing)
+{
+    WriteTextFile(Src("System.zvl"), "AAAA", kNew);
+    WriteTextFile(Dst("System.zvl"), "BBBB", kNew);  // other bytes, same size and time
+    EXPECT_EQ(InstallFile("System.zvl", true, false, false), 0);
+    EXPECT_EQ(ReadTextFile(Dst("System.zvl")), "BBBB");
+    EXPECT_FALSE(FolderExists(Dst("Backup")));
+    EXPECT_EQ(ReplacedFiles.length, 0);
+    EXPECT_FALSE(DrainRan());
+}
+
+TEST_F(InstallFileTest, BackupOldMovesADifferingFileIntoANewBackupFolder)
+{
+    WriteTextFile(Src("System.zvl"), "shipped macros", kNew);
+    WriteTextFile(Dst("System.zvl"), "user's macros", kOld);
+    EXPECT_EQ(InstallFile("System.zvl", true, false, false), 0);
+    EXPECT_EQ(ReadTextFile(Dst("System.zvl")), "shipped macros");
+    EXPECT_EQ(ReadTextFile(Dst("Backup\\System.zvl")), "user's macros");
+    EXPECT_EQ(Bytes(ReplacedFiles), "System.zvl\r\n");
+    EXPECT_TRUE(DrainRan());
+
+    WriteTextFile(Src("Samples2.zvl"), "samples", kNew);
+    WriteTextFile(Dst("Samples2.zvl"), "old samples", kOld);
+    EXPECT_EQ(InstallFile("Samples2.zvl", true, false, false), 0);
+    EXPECT_EQ(Bytes(ReplacedFiles), "System.zvl\r\nSamples2.zvl\r\n");
+}
+
+TEST_F(InstallFileTest, AnEarlierBackupOfTheSameNameSurvives)
+{
+    MakeFolder(Dst("Backup"));
+    WriteTextFile(Dst("Backup\\System.zvl"), "first backup", kOld - 1000);
+    WriteTextFile(Src("System.zvl"), "release 3", kNew);
+    WriteTextFile(Dst("System.zvl"), "release 2, edited", kOld);
+    EXPECT_EQ(InstallFile("System.zvl", true, false, false), 0);
+    EXPECT_EQ(ReadTextFile(Dst("Backup\\System.zvl")), "first backup");
+    EXPECT_EQ(ReadTextFile(Dst("Backup\\System - Copy.zvl")), "release 2, edited");
+    EXPECT_EQ(ReadTextFile(Dst("System.zvl")), "release 3");
+
+    // And a third time: the next free name.
+    WriteTextFile(Dst("System.zvl"), "release 3, edited", kOld);
+    EXPECT_EQ(InstallFile("System.zvl", true, false, false), 0);
+    EXPECT_EQ(ReadTextFile(Dst("Backup\\System - Copy (2).zvl")), "release 3, edited");
+    EXPECT_EQ(ReadTextFile(Dst("Backup\\System - Copy.zvl")), "release 2, edited");
+}
+
+TEST_F(InstallFileTest, CopyAsNewKeepsTheInstalledFileAndPutsTheNewOneBeside)
+{
+    WriteTextFile(Src("List.zvl"), "shipped list", kNew);
+    WriteTextFile(Dst("List.zvl"), "user's list", kOld);
+    EXPECT_EQ(InstallFile("List.zvl", false, true, false), 0);
+    EXPECT_EQ(ReadTextFile(Dst("List.zvl")), "user's list");
+    EXPECT_EQ(ReadTextFile(Dst("List - Copy.zvl")), "shipped list");
+    EXPECT_EQ(Bytes(CopiedAsNewFiles), "List.zvl\r\n");
+    EXPECT_EQ(ReplacedFiles.length, 0);
+
+    // A second install beside both: the next free name, nothing overwritten.
+    EXPECT_EQ(InstallFile("List.zvl", false, true, false), 0);
+    EXPECT_EQ(ReadTextFile(Dst("List.zvl")), "user's list");
+    EXPECT_EQ(ReadTextFile(Dst("List - Copy (2).zvl")), "shipped list");
+
+    // Same time and size: nothing at all.
+    WriteTextFile(Dst("List.zvl"), "user's lis_", kNew);
+    WriteTextFile(Src("List.zvl"), "shipped lis", kNew);
+    EXPECT_EQ(InstallFile("List.zvl", false, true, false), 0);
+    EXPECT_FALSE(FileExists(Dst("List - Copy (3).zvl")));
+}
+
+TEST_F(InstallFileTest, EitherPolicyWithNothingInstalledIsAPlainCopy)
+{
+    WriteTextFile(Src("List.zvl"), "list", kNew);
+    WriteTextFile(Src("System.zvl"), "system", kNew);
+    EXPECT_EQ(InstallFile("List.zvl", false, true, false), 0);
+    EXPECT_EQ(InstallFile("System.zvl", true, false, false), 0);
+    EXPECT_EQ(ReadTextFile(Dst("List.zvl")), "list");
+    EXPECT_EQ(ReadTextFile(Dst("System.zvl")), "system");
+    EXPECT_EQ(ReplacedFiles.length, 0);
+    EXPECT_EQ(CopiedAsNewFiles.length, 0);
+    EXPECT_FALSE(FolderExists(Dst("Backup")));
+}
+
+TEST_F(InstallFileTest, WildcardCopiesEveryMatchAndOverwrites)
+{
+    WriteTextFile(Src("zv.ico"), "icon 1 new", kNew);
+    WriteTextFile(Src("macro.ico"), "icon 2", kNew);
+    WriteTextFile(Src("readme.txt"), "not an icon", kNew);
+    WriteTextFile(Dst("zv.ico"), "icon 1 old", kOld);
+    EXPECT_EQ(InstallFile("*.ico", false, false, false), 0);
+    EXPECT_EQ(ReadTextFile(Dst("zv.ico")), "icon 1 new");
+    EXPECT_EQ(ReadTextFile(Dst("macro.ico")), "icon 2");
+    EXPECT_FALSE(FileExists(Dst("readme.txt")));
+}
+
+namespace {
+
+// Stands in for the shell when a move must fail: either reporting an error, or reporting
+// success while leaving the file where it was (as Wine's shell can do on silent failures).
+ImportPatch* shellPatch;
+int moveAnswer;
+
+int WINAPI FailingMove(LPSHFILEOPSTRUCTA operation)
+{
+    if (operation->wFunc == FO_MOVE) return moveAnswer;
+    return shellPatch->Original<decltype(&SHFileOperationA)>()(operation);
+}
+
+}  // namespace
+
+TEST_F(InstallFileTest, AFailedBackupMoveLeavesTheUsersFileAlone)
+{
+    // Backup exists as a file: the move would overwrite it.
+    WriteTextFile(Dst("Backup"), "a file in the way", kOld);
+    WriteTextFile(Src("System.zvl"), "shipped", kNew);
+    WriteTextFile(Dst("System.zvl"), "user's work", kOld);
+    EXPECT_EQ(InstallFile("System.zvl", true, false, false), INSTALL_BACKUP_FAILED);
+    EXPECT_EQ(ReadTextFile(Dst("System.zvl")), "user's work");
+    EXPECT_EQ(ReadTextFile(Dst("Backup")), "a file in the way");
+    EXPECT_EQ(ReplacedFiles.length, 0);
+    DeleteFileA(Dst("Backup").c_str());
+
+    ImportPatch patch("shell32.dll", "SHFileOperationA", reinterpret_cast<void*>(FailingMove));
+    ASSERT_TRUE(patch.Active());
+    shellPatch = &patch;
+    for (int answer : {static_cast<int>(ERROR_SHARING_VIOLATION), 0}) {
+        moveAnswer = answer;
+        const int result = InstallFile("System.zvl", true, false, false);
+        EXPECT_NE(result, 0) << "shell answered " << answer;
+        EXPECT_EQ(ReadTextFile(Dst("System.zvl")), "user's work");
+        EXPECT_EQ(ReplacedFiles.length, 0);
+    }
+}
+
+TEST_F(InstallFileTest, FileHeldOpenByAnotherProcessIsNeverLost)
+{
+    WriteTextFile(Src("System.zvl"), "shipped", kNew);
+    WriteTextFile(Dst("System.zvl"), "user's work", kOld);
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, "zvdriver.held");
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, "zvdriver.release");
+    ChildProcess holder;
+    ASSERT_TRUE(holder.Start("\"" DRIVER_EXE "\" hold \"" + Dst("System.zvl") + "\""));
+    ASSERT_EQ(WaitForSingleObject(held, 20000), WAIT_OBJECT_0);
+    const int result = InstallFile("System.zvl", true, false, false);
+    SetEvent(release);
+    EXPECT_EQ(holder.WaitExit(20000), 0);
+    CloseHandle(held);
+    CloseHandle(release);
+
+    const bool moved = FileExists(Dst("Backup\\System.zvl"));
+    const bool kept = ReadTextFile(Dst("System.zvl")) == "user's work";
+    EXPECT_TRUE(moved || kept) << "the user's file is neither in place nor in Backup";
+    if (moved) {
+        EXPECT_EQ(ReadTextFile(Dst("Backup\\System.zvl")), "user's work");
+        GTEST_SKIP() << "Wine 8 moves a file that another process holds open without sharing (Windows refuses)";
+    }
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(ReplacedFiles.length, 0);
+}
+
+TEST_F(InstallFileTest, BadNamesAndFilesGiveAResultAndLoseNothing)
+{
+    for (const char* name : {"Form Notes.txt", "it's & 100% $ave.txt"}) {
+        WriteTextFile(Src(name), name, kNew);
+        EXPECT_EQ(InstallFile(name, false, false, false), 0) << name;
+        EXPECT_EQ(ReadTextFile(Dst(name)), name);
+    }
+
+    // A missing source: the copy fails with a result; nothing installed is touched.
+    WriteTextFile(Dst("zvcl.exe"), "installed", kOld);
+    EXPECT_NE(InstallFile("zvcl.exe", false, false, false), 0);
+    EXPECT_EQ(ReadTextFile(Dst("zvcl.exe")), "installed");
+
+    // A read-only installed file is either replaced or reported, never half-written.
+    WriteTextFile(Src("typecat.ini"), "new settings", kNew);
+    WriteTextFile(Dst("typecat.ini"), "old settings", kOld);
+    SetFileAttributesA(Dst("typecat.ini").c_str(), FILE_ATTRIBUTE_READONLY);
+    const int result = InstallFile("typecat.ini", false, false, false);
+    const std::string after = ReadTextFile(Dst("typecat.ini"));
+    EXPECT_TRUE((result == 0 && after == "new settings") || (result != 0 && after == "old settings"))
+        << "result " << result << ", file holds " << after;
+    SetFileAttributesA(Dst("typecat.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // A name at the MAX_PATH limit of the destination.
+    const std::string longName(MAX_PATH - 1 - (kDestination.size() + 1), 'n');
+    WriteTextFile(Src(longName), "long", kNew);
+    EXPECT_EQ(InstallFile(longName.c_str(), false, true, false), 0);
+    EXPECT_EQ(ReadTextFile(Dst(longName)), "long");
+    WriteTextFile(Src(longName), "longer", kNew + 1);
+    // No copy name fits: the installed file is kept and nothing is listed.
+    EXPECT_EQ(InstallFile(longName.c_str(), false, true, false), INSTALL_NO_FREE_NAME);
+    EXPECT_EQ(ReadTextFile(Dst(longName)), "long");
+    EXPECT_EQ(CopiedAsNewFiles.length, 0);
+}
+
+TEST(FileFinder, ContinuationAndKinds)
+{
+    RemoveTree("C:\\zvtests\\find");
+    MakeFolder("C:\\zvtests\\find\\only folders\\sub1");
+    MakeFolder("C:\\zvtests\\find\\only folders\\sub2");
+    WriteTextFile("C:\\zvtests\\find\\a.txt", "a");
+    WriteTextFile("C:\\zvtests\\find\\b.txt", "b");
+
+    EXPECT_EQ(FindFile(nullptr, 0), nullptr) << "no search open";
+    EXPECT_EQ(FindFile("", 2), nullptr);
+    EXPECT_EQ(FindFile("C:\\zvtests\\find\\only folders\\*.*", 0), nullptr);
+    ASSERT_NE(FindFile("C:\\zvtests\\find\\only folders\\*.*", 1), nullptr);
+
+    int files = 0;
+    for (const char* name = FindFile("C:\\zvtests\\find\\*.*", 0); name; name = FindFile(nullptr, 0)) ++files;
+    EXPECT_EQ(files, 2);
+    EXPECT_EQ(FindFile(nullptr, 0), nullptr) << "after exhaustion";
+    EXPECT_EQ(FindFile("", 0), nullptr);
+
+    int folders = 0;
+    for (const char* name = FindFile("C:\\zvtests\\find\\*", 1); name; name = FindFile(nullptr, 1)) ++folders;
+    EXPECT_EQ(folders, 3);  // ".", "..", "only folders"
+
+    SourceFolder.AssignText("C:\\zvtests\\find\\");
+    const char* found = FindFile("$ZV$\\b.txt", 0);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found, "b.txt");
+    SetEnvironmentVariableA("ZVFINDTEST", "C:\\zvtests\\find");
+    found = FindFile("%ZVFINDTEST%\\a.txt", 0);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found, "a.txt");
+    EXPECT_EQ(FindFile("$NoSuchFolder$\\a.txt", 0), nullptr);
+    RemoveTree("C:\\zvtests\\find");
+}
+
+TEST(FileFinder, FilesDifferComparesTimeAndLowSizeOnly)
+{
+    RemoveTree("C:\\zvtests\\differ");
+    MakeFolder("C:\\zvtests\\differ");
+    const std::string a = "C:\\zvtests\\differ\\a", b = "C:\\zvtests\\differ\\b";
+    WriteTextFile(a, "1234", kNew);
+    WriteTextFile(b, "abcd", kNew);
+    EXPECT_FALSE(FilesDiffer(a.c_str(), b.c_str())) << "contents are not compared";
+    WriteTextFile(b, "abcd", kNew + 1);
+    EXPECT_TRUE(FilesDiffer(a.c_str(), b.c_str())) << "low half of the time";
+    WriteTextFile(b, "abcd", kNew + (1ULL << 32));
+    EXPECT_TRUE(FilesDiffer(a.c_str(), b.c_str())) << "high half of the time";
+    WriteTextFile(b, "abcde", kNew);
+    EXPECT_TRUE(FilesDiffer(a.c_str(), b.c_str())) << "size";
+    WriteTextFile(b, "abcde", kOld);
+    EXPECT_TRUE(FilesDiffer(a.c_str(), b.c_str())) << "only the high size half is equal";
+    EXPECT_TRUE(FilesDiffer(a.c_str(), "C:\\zvtests\\differ\\missing"));
+    EXPECT_TRUE(FilesDiffer("C:\\zvtests\\differ\\missing", a.c_str()));
+    RemoveTree("C:\\zvtests\\differ");
+}
+
+namespace {
+
+// Where Wine's Recycle Bin keeps deleted files: the XDG trash of the user running Wine, whose
+// home Wine names in WINEHOMEDIR as "\\??\\Z:\\home\\user".
+std::string TrashFolder()
+{
+    char home[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("WINEHOMEDIR", home, sizeof home)) return "";
+    std::string folder = home;
+    if (folder.rfind("\\??\\", 0) == 0) folder = folder.substr(4);
+    return folder + "\\.local\\share\\Trash\\files";
+}
+
+}  // namespace
+
+TEST(ShellOperations, DeletePermanentOrToTheRecycleBinWithoutAWindow)
+{
+    UnexpectedDialogs dialogs;
+    RemoveTree("C:\\zvtests\\delete");
+    MakeFolder("C:\\zvtests\\delete\\folder\\inner");
+    WriteTextFile("C:\\zvtests\\delete\\folder\\inner\\x.txt", "x");
+    const std::string unique = "ZV-" + std::to_string(GetTickCount64()) + ".lnk";
+    WriteTextFile("C:\\zvtests\\delete\\" + unique, "old link");
+    WriteTextFile("C:\\zvtests\\delete\\gone-" + unique, "for good");
+
+    TextBuffer list;
+    list.AssignText(("C:\\zvtests\\delete\\" + unique).c_str());
+    EXPECT_EQ(ShellDeleteList(list, false), 0);
+    EXPECT_FALSE(FileExists("C:\\zvtests\\delete\\" + unique));
+    list.AssignText(("C:\\zvtests\\delete\\gone-" + unique).c_str());
+    EXPECT_EQ(ShellDeleteList(list, true), 0);
+    EXPECT_FALSE(FileExists("C:\\zvtests\\delete\\gone-" + unique));
+
+    list.AssignText("C:\\zvtests\\delete\\folder");
+    EXPECT_EQ(ShellDeleteList(list, true), 0);
+    EXPECT_FALSE(FolderExists("C:\\zvtests\\delete\\folder")) << "a folder goes with everything in it";
+
+    list.AssignText("C:\\zvtests\\delete\\missing.lnk");
+    EXPECT_NE(ShellDeleteList(list, true), 0);
+    EXPECT_EQ(dialogs.Count(), 0) << dialogs.Texts();
+    RemoveTree("C:\\zvtests\\delete");
+
+    const std::string trash = TrashFolder();
+    if (trash.empty() || !FolderExists(trash)) GTEST_SKIP() << "no XDG trash here for Wine's Recycle Bin";
+    EXPECT_EQ(ReadTextFile(trash + "\\" + unique), "old link") << "undoable delete goes to the Recycle Bin";
+    EXPECT_FALSE(FileExists(trash + "\\gone-" + unique)) << "a permanent delete does not";
+    DeleteFileA((trash + "\\" + unique).c_str());
+    DeleteFileA((trash + "\\..\\info\\" + unique + ".trashinfo").c_str());
+}
