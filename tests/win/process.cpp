@@ -14,7 +14,11 @@ bool ChildProcess::Start(const std::string& commandLine, const char* directory)
     line.push_back(0);
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory, &startup, &info))
         return false;
-    CloseHandle(info.hThread);
+    // Wine 8 starts a Linux program detached and reports success with no process handle and
+    // whatever its stack held in place of the thread handle; closing that value closed a handle
+    // of this process's own (the key behind HKEY_CURRENT_USER, once), and every later case met
+    // the loss. Only a real start hands over a thread handle to close.
+    if (info.hProcess) CloseHandle(info.hThread);
     process = info.hProcess;
     id = info.dwProcessId;
     return true;
@@ -121,17 +125,20 @@ std::string ClassOf(HWND window)
     return name;
 }
 
+// A named CALLBACK function: a lambda converts only to a __cdecl pointer, and i686's
+// WNDENUMPROC is __stdcall.
+static BOOL CALLBACK DescribeShown(HWND window, LPARAM param)
+{
+    char text[1024] = {};
+    GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+    if (IsWindowVisible(window)) *reinterpret_cast<std::string*>(param) += "[" + WindowText(window) + "] " + text + "\n";
+    return TRUE;
+}
+
 std::string ShownWindows()
 {
     std::string shown;
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            char text[1024] = {};
-            GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-            if (IsWindowVisible(window)) *reinterpret_cast<std::string*>(param) += "[" + WindowText(window) + "] " + text + "\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&shown));
+    EnumWindows(DescribeShown, reinterpret_cast<LPARAM>(&shown));
     return shown.empty() ? "no window\n" : shown;
 }
 
