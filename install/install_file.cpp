@@ -77,13 +77,30 @@ namespace {
 
 // What FilesDiffer compares: last-write time and the low 32 bits of the size.
 struct FoundStamp {
-    DWORD writeLow, writeHigh, sizeLow;
+    ULONGLONG written;
+    DWORD sizeLow;
 };
 
 FoundStamp LastFoundStamp()
 {
     const WIN32_FIND_DATAA& found = Finder.found;
-    return {found.ftLastWriteTime.dwLowDateTime, found.ftLastWriteTime.dwHighDateTime, found.nFileSizeLow};
+    return {(static_cast<ULONGLONG>(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime,
+            found.nFileSizeLow};
+}
+
+// Whether two last-write times are one time as the coarser of two file systems keeps it. FAT
+// keeps two-second steps in local time: a copy there reads up to two seconds off its source,
+// and an hour more or less once the clocks have changed; exFAT keeps 10 ms, older network
+// storage whole seconds. One rule for every volume: asking each which file system it has
+// costs a call per folder and fails on some (a share may not say), and a file the user saved
+// at the same size exactly an hour, to the second, from the shipped one's time is not worth
+// telling apart. Without it, every reinstall onto such a drive moved the user's unchanged
+// lists into Backup and told them so.
+bool SameWriteTime(ULONGLONG first, ULONGLONG second)
+{
+    const ULONGLONG kTwoSeconds = 2 * 10000000ULL, kHour = 3600 * 10000000ULL;
+    const ULONGLONG apart = first > second ? first - second : second - first;
+    return apart < kTwoSeconds || (apart > kHour - kTwoSeconds && apart < kHour + kTwoSeconds);
 }
 
 }  // namespace
@@ -94,7 +111,7 @@ bool FilesDiffer(const char* first, const char* second)
     const FoundStamp a = LastFoundStamp();
     if (!FindFile(second, kFindFiles)) return true;
     const FoundStamp b = LastFoundStamp();
-    return a.writeLow != b.writeLow || a.writeHigh != b.writeHigh || a.sizeLow != b.sizeLow;
+    return !SameWriteTime(a.written, b.written) || a.sizeLow != b.sizeLow;
 }
 
 namespace {

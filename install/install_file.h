@@ -23,7 +23,8 @@ bool FoundLink();
 // Searched apart from the finder.
 bool HoldsLink(const TextBuffer& folder);
 
-// True when the two files differ in last-write time or in the low 32 bits of their size, or
+// True when the two files differ in last-write time (by two seconds or more, other than an
+// hour within two seconds: FAT's steps and local time) or in the low 32 bits of their size, or
 // when either is missing. Contents are not compared. Leaves the search on `second` open.
 bool FilesDiffer(const char* first, const char* second);
 

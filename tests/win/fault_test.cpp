@@ -16,6 +16,7 @@
 
 #include "tests/win/end_to_end.h"
 #include "tests/win/fault_drive.h"
+#include "tests/win/import_patch.h"
 #include "tests/win/results_log.h"
 #include "tests/win/setup_module.h"
 
@@ -181,10 +182,61 @@ TEST_F(Faults, LinksThatDoNotFitAreRemovedAgain)
     SavedValue programs(HKEY_CURRENT_USER, kShellFolders, names::kProgramsValue);
     SetString(HKEY_CURRENT_USER, kShellFolders, names::kProgramsValue, kMount + "\\Programs");
     MakeFolder(kMount + "\\Programs\\Zevrin 2");
+    const std::string destination = kMount + "\\Zevrin 2";
+    MakeFolder(destination);
     ASSERT_EQ(FaultDrive("fill \"" + kMountUnix + "\" 0"), 0);
     std::string boxes;
     EXPECT_TRUE(InstallHere(kSource, kTarget, &boxes)) << boxes;
     EXPECT_TRUE(ReadTree(kMount + "\\Programs").empty());
+
+    // The first row's copy there leaves an empty file, which goes again through the handle that
+    // checked it: by path, the destination sees only the write probe and that file's own open.
+    {
+        ActsByPath acts({destination});
+        EXPECT_FALSE(InstallHere(kSource, destination, &boxes));
+        EXPECT_EQ(acts.acts, "CreateFileA " + destination + "\\~zvsetup.tmp\nCreateFileA " + destination + "\\zvhook20.dll\n");
+    }
+    EXPECT_TRUE(ReadTree(destination).empty());
+}
+
+// A FAT32 drive keeps times in two-second steps and in local time: a second install of the
+// same files there finds every file unchanged, also once the clocks have changed (the drive
+// mounted an hour off); a list the user changed at the same size, seconds off, still goes into
+// Backup.
+TEST_F(Faults, ASecondInstallOnAFatDriveChangesNothing)
+{
+    mounted_ = FaultDrive("fat \"" + kMountUnix + "\" UTC new") == 0;
+    if (!mounted_) GTEST_SKIP() << "no FAT image can be mounted here (fusefat needs /dev/fuse and root)";
+    const std::string destination = kMount + "\\Zevrin 2";
+    std::string boxes;
+    ASSERT_TRUE(InstallHere(kSource, destination, &boxes)) << boxes;
+    // The times Windows' copy gives them, kept in FAT's steps (Wine's alone are not kept there).
+    ASSERT_EQ(FaultDrive("times \"" + kMountUnix + "/Zevrin 2\" \"" + kSource + "\""), 0);
+    // An hour off, then as installed; the user's edit below is made in the zone installed in.
+    for (const char* zone : {"Etc/GMT-1", "UTC"}) {
+        ASSERT_EQ(FaultDrive("unmount \"" + kMountUnix + "\""), 0);
+        ASSERT_EQ(FaultDrive("fat \"" + kMountUnix + "\" " + zone), 0);
+        boxes.clear();
+        EXPECT_TRUE(InstallHere(kSource, destination, &boxes)) << boxes;
+        EXPECT_EQ(boxes, "") << zone;
+        EXPECT_FALSE(FolderExists(destination + "\\Backup")) << zone;
+        EXPECT_FALSE(FileExists(destination + "\\Copy of List.zvl")) << zone;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA shipped;
+    ASSERT_TRUE(GetFileAttributesExA((kSource + "\\System.zvl").c_str(), GetFileExInfoStandard, &shipped));
+    const ULONGLONG shippedTime = (static_cast<ULONGLONG>(shipped.ftLastWriteTime.dwHighDateTime) << 32) |
+                                  shipped.ftLastWriteTime.dwLowDateTime;
+    std::string edited = ReadTextFile(kSource + "\\System.zvl");
+    edited[0] = edited[0] == 'x' ? 'y' : 'x';
+    WriteTextFile(destination + "\\System.zvl", edited);
+    // Dated from the Unix side, for the same reason.
+    const ULONGLONG kUnixEpoch = 116444736000000000ULL;
+    ASSERT_EQ(FaultDrive("touch \"" + kMountUnix + "/Zevrin 2/System.zvl\" " +
+                         std::to_string((shippedTime - kUnixEpoch) / 10000000 + 4)),
+              0);
+    boxes.clear();
+    EXPECT_TRUE(InstallHere(kSource, destination, &boxes));
+    EXPECT_EQ(ReadTextFile(destination + "\\Backup\\System.zvl"), edited) << boxes;
 }
 
 TEST_F(Faults, AReadOnlyDestination)

@@ -472,3 +472,57 @@ NamesOneLevelOff::NamesOneLevelOff(std::string name)
 }
 
 NamesOneLevelOff::~NamesOneLevelOff() { offNames = nullptr; }
+
+namespace {
+
+BeforeNtSet* beforeSet;
+SetFileInformation realSetBefore;
+
+LONG WINAPI SetAfterBefore(HANDLE handle, void* status, void* information, ULONG length, int kind)
+{
+    if (beforeSet) beforeSet->before(kind);
+    return realSetBefore(handle, status, information, length, kind);
+}
+
+FARPROC WINAPI BeforeSetLookup(HMODULE module, LPCSTR name)
+{
+    return LookUpSwapped<SetFileInformation>(beforeSet->lookup, module, name, "NtSetInformationFile", realSetBefore,
+                                             SetAfterBefore);
+}
+
+IdsOffInTheHighHalf* highIds;
+
+HANDLE WINAPI OpenNotingHighIds(LPCSTR path, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                DWORD flags, HANDLE model)
+{
+    const HANDLE handle = highIds->open.Original<decltype(&CreateFileA)>()(path, access, sharing, security, disposition, flags, model);
+    if (handle != INVALID_HANDLE_VALUE && path && Folded(path) == highIds->path) highIds->opened.push_back(handle);
+    return handle;
+}
+
+BOOL WINAPI InformationHighIdOff(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information)
+{
+    const BOOL got = highIds->information.Original<decltype(&GetFileInformationByHandle)>()(handle, information);
+    for (HANDLE h : highIds->opened)
+        if (got && h == handle) ++information->nFileIndexHigh;
+    return got;
+}
+
+}  // namespace
+
+BeforeNtSet::BeforeNtSet(std::function<void(int)> before)
+    : before((beforeSet = this, std::move(before))),
+      lookup("kernel32.dll", "GetProcAddress", reinterpret_cast<void*>(BeforeSetLookup))
+{
+}
+
+BeforeNtSet::~BeforeNtSet() { beforeSet = nullptr; }
+
+IdsOffInTheHighHalf::IdsOffInTheHighHalf(std::string path)
+    : path((highIds = this, Folded(path))),
+      open("kernel32.dll", "CreateFileA", reinterpret_cast<void*>(OpenNotingHighIds)),
+      information("kernel32.dll", "GetFileInformationByHandle", reinterpret_cast<void*>(InformationHighIdOff))
+{
+}
+
+IdsOffInTheHighHalf::~IdsOffInTheHighHalf() { highIds = nullptr; }

@@ -23,6 +23,7 @@ private:
 
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,4 +136,28 @@ struct NamesOneLevelOff {
     std::string name;
     int asked = 0;
     ImportPatch lookup;
+};
+
+// While it lives, NtSetInformationFile, as setup looks it up, first calls `before` with the
+// information class of each call (10 a rename, 13 a delete), so that something can happen at
+// that very moment: a file appearing at a rename's new name.
+struct BeforeNtSet {
+    explicit BeforeNtSet(std::function<void(int kind)> before);
+    ~BeforeNtSet();
+
+    std::function<void(int)> before;
+    ImportPatch lookup;
+};
+
+// While it lives, GetFileInformationByHandle reports the file id of a handle opened by path on
+// `path` (CreateFileA, letter case ignored) one more in its high half, as NTFS reports another
+// object in the same record (a folder deleted and made again there): the low half, the volume
+// and all else stay as they are.
+struct IdsOffInTheHighHalf {
+    explicit IdsOffInTheHighHalf(std::string path);
+    ~IdsOffInTheHighHalf();
+
+    std::string path;
+    std::vector<HANDLE> opened;
+    ImportPatch open, information;
 };

@@ -129,6 +129,17 @@ TEST_F(InstallFileTest, AnEarlierBackupOfTheSameNameSurvives)
     EXPECT_EQ(InstallFile("System.zvl", true, false, false), 0);
     EXPECT_EQ(ReadTextFile(Dst("Backup\\Copy (2) of System.zvl")), "release 3, edited");
     EXPECT_EQ(ReadTextFile(Dst("Backup\\Copy of System.zvl")), "release 2, edited");
+
+    // A file that appears at the chosen name as the move happens is not replaced: both stay,
+    // and the user's is listed as kept.
+    WriteTextFile(Dst("System.zvl"), "release 3, edited again", kOld);
+    BeforeNtSet appears([](int kind) {
+        if (kind == 10 /* FileRenameInformation */) WriteTextFile(Dst("Backup\\Copy (3) of System.zvl"), "appeared");
+    });
+    EXPECT_EQ(InstallFile("System.zvl", true, false, false), kInstallBackupFailed);
+    EXPECT_EQ(ReadTextFile(Dst("Backup\\Copy (3) of System.zvl")), "appeared");
+    EXPECT_EQ(ReadTextFile(Dst("System.zvl")), "release 3, edited again");
+    EXPECT_EQ(Bytes(KeptFiles), "System.zvl\r\n");
 }
 
 TEST_F(InstallFileTest, CopyAsNewKeepsTheInstalledFileAndPutsTheNewOneBeside)
@@ -547,10 +558,26 @@ TEST(FileFinder, FilesDifferComparesTimeAndLowSizeOnly)
     WriteTextFile(a, "1234", kNew);
     WriteTextFile(b, "abcd", kNew);
     EXPECT_FALSE(FilesDiffer(a.c_str(), b.c_str())) << "contents are not compared";
-    WriteTextFile(b, "abcd", kNew + 1);
-    EXPECT_TRUE(FilesDiffer(a.c_str(), b.c_str())) << "low half of the time";
-    WriteTextFile(b, "abcd", kNew + (1ULL << 32));
-    EXPECT_TRUE(FilesDiffer(a.c_str(), b.c_str())) << "high half of the time";
+    // Times as FAT keeps them: in two-second steps, and an hour off across a change of the clocks.
+    const long long kSecond = 10000000;
+    const struct {
+        long long offset;
+        bool differs;
+    } times[] = {{1, false},
+                 {2 * kSecond - 1, false},
+                 {-2 * kSecond + 1, false},
+                 {2 * kSecond, true},
+                 {-2 * kSecond, true},
+                 {3600 * kSecond + 2 * kSecond - 1, false},
+                 {-3600 * kSecond - 2 * kSecond + 1, false},
+                 {3600 * kSecond + 2 * kSecond, true},
+                 {3600 * kSecond - 2 * kSecond, true},
+                 {7200 * kSecond, true},
+                 {1LL << 32, true}};
+    for (const auto& t : times) {
+        WriteTextFile(b, "abcd", kNew + t.offset);
+        EXPECT_EQ(FilesDiffer(a.c_str(), b.c_str()), t.differs) << t.offset;
+    }
     WriteTextFile(b, "abcde", kNew);
     EXPECT_TRUE(FilesDiffer(a.c_str(), b.c_str())) << "size";
     WriteTextFile(b, "abcde", kOld);

@@ -413,7 +413,7 @@ TEST_F(EndToEnd, LinksToFilesAreNeitherDeletedNorWrittenThrough)
     // the file they share keeps its bytes, and both are told.
     const std::string shared = kRoot + "\\shared.txt";
     WriteTextFile(shared, "the user's file");
-    for (const std::string& name : {menu + "\\Zevrin.lnk", kTarget + "\\license.txt"}) {
+    for (const std::string& name : {menu + "\\Zevrin.lnk", kTarget + "\\license.txt", kTarget + "\\zv.ico"}) {
         DeleteFileA(name.c_str());
         ASSERT_TRUE(CreateHardLinkA(name.c_str(), shared.c_str(), nullptr)) << name;
     }
@@ -664,6 +664,19 @@ TEST_F(EndToEnd, AFolderResolvedElsewhereThanInItsParentIsNotHeld)
         EXPECT_NE(boxes.find(c.left + "\r\n"), std::string::npos) << boxes;
         EXPECT_EQ(FileExists(startupLink), c.startupLinkMade) << c.offName;
     }
+
+    // A folder whose id differs from the one opened by its path in the high half alone (NTFS
+    // keeps a record's sequence number there: a folder deleted and made again in the same
+    // record) is another folder.
+    RemoveTree(menu);
+    std::string boxes;
+    {
+        IdsOffInTheHighHalf ids(menu);
+        EXPECT_TRUE(InstallHere(kSource, kTarget, &boxes)) << boxes;
+        EXPECT_FALSE(ids.opened.empty());
+    }
+    EXPECT_FALSE(FileExists(menu + "\\Zevrin.lnk"));
+    EXPECT_NE(boxes.find("could not be checked or changed safely:\r\n" + menu + "\r\n"), std::string::npos) << boxes;
 }
 
 // What another process may have open while setup uninstalls: a link (an indexer, a virus
@@ -702,6 +715,17 @@ TEST_F(EndToEnd, AnUninstallMeetsItsFoldersAndLinksOpenElsewhere)
         << boxes;
     EXPECT_TRUE(FileExists(menu + "\\Zevrin.lnk"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, names::kUninstallKey));
+
+    // A StartUp folder that resolves elsewhere is not held: its link, which would start the
+    // product at every logon, stays, and the user is told where.
+    ASSERT_TRUE(InstallHere(kSource, kTarget));
+    boxes.clear();
+    {
+        NamesOneLevelOff names(startup_.substr(startup_.find_last_of('\\') + 1));
+        UninstallHere(kTarget, &boxes);
+    }
+    EXPECT_TRUE(FileExists(startup_ + "\\Zevrin.lnk"));
+    EXPECT_NE(boxes.find("could not be checked or changed safely:\r\n" + startup_), std::string::npos) << boxes;
 }
 
 // Destinations a careless rule would refuse: the source folder's parent, whose path the source's
@@ -821,7 +845,9 @@ TEST_F(EndToEnd, WhatSetupStartsRunsWithTheUsersRights)
             Launches started(row.elevated, row.roadFails);
             ASSERT_TRUE(started.token.Active() && started.create.Active() && started.texts.Active() && started.open.Active());
             ASSERT_TRUE(InstallHere(kSource, kTarget, &boxes, true)) << boxes;
+            // Started through ShellExecuteA instead, nothing is shown for the waits below.
             if (throughShell) {
+                ASSERT_EQ(started.direct, "") << "started as administrator by ShellExecuteA (file|arguments|folder|verb)";
                 CloseWhenShown(names::kProductWindowClass, nullptr);
                 EXPECT_NE(ReadTextFile(kTarget + "\\zv-standin.log").find("start V"), std::string::npos);
             }
