@@ -9,21 +9,10 @@
 #include "base/process_win32.h"
 #include "base/product_names.h"
 #include "install/payload.h"
+#include "paths/special_folders.h"
 #include "res/resource.h"
 
 namespace {
-
-// Fills SourceFolder with the folder of the running executable. A count equal to the room
-// means the path was cut, and a cut path names the wrong folder, so the call is then repeated
-// once with room for the longest path the system allows.
-void FindSourceFolder()
-{
-    FillFromSystem(SetupProgram, [](char* area, DWORD room, const void*) -> DWORD {
-        const DWORD got = GetModuleFileNameA(ModuleInstance, area, room);
-        return got < room ? got : 32768;
-    });
-    SourceFolder.GetFolderPart(SetupProgram);
-}
 
 // A bound setup.exe vouches for the product files by its table and for itself by its
 // signature; the copy it installs of itself is read from the file it runs from. Held without
@@ -50,7 +39,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     ModuleInstance = instance;
     // Before any path is looked at: the source folder's own name may hold two-byte characters.
     ReadAnsiLeadBytes();
-    FindSourceFolder();
+    if (!FindSourceFolder()) {
+        // Nothing is done in a folder setup cannot name: every path into it would name another.
+        ShowMessage(MB_ICONERROR, nullptr,
+                    "Setup cannot work in its folder, whose name this Windows cannot spell for it:\r\n~\r\nMove "
+                    "setup.exe and the Zevrin files to a folder named in Latin letters, and start it there.",
+                    &SourceFolder);
+        ReleaseProcessState();
+        return 0;
+    }
     HoldOwnFile();
     SetCurrentDirectoryA(SourceFolder.Text());
 

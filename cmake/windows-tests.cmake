@@ -103,7 +103,7 @@ add_wine_test(settings_tests
 # End to end: the real setup.exe on a copy of the demo source folder; and once per ANSI code
 # page, with folders named in it (Wine takes a process's code page from LC_ALL).
 add_wine_test(end_to_end_tests tests/win/end_to_end_test.cpp tests/win/code_page_e2e_test.cpp)
-set_tests_properties(end_to_end_tests PROPERTIES ENVIRONMENT "GTEST_FILTER=-InTheUsersCodePage.*")
+set_tests_properties(end_to_end_tests PROPERTIES ENVIRONMENT "GTEST_FILTER=-InTheUsersCodePage.*:BeyondTheCodePage.*")
 # The signed copy and the bound one (scripts/release --payload) that scripts/check-release leaves.
 target_compile_definitions(end_to_end_tests PRIVATE SIGNED_SETUP="Z:${CMAKE_BINARY_DIR}/signed/setup.exe"
     BOUND_SETUP="Z:${CMAKE_BINARY_DIR}/bound/setup.exe")
@@ -115,6 +115,10 @@ foreach(page 1252:de_DE 932:ja_JP 936:zh_CN 949:ko_KR 950:zh_TW)
     set_tests_properties(code_page_${number} PROPERTIES TIMEOUT 600
         ENVIRONMENT "GTEST_FILTER=InTheUsersCodePage.*;ZV_CODE_PAGE=${number};LC_ALL=${locale}.UTF-8")
 endforeach()
+# Folders named in scripts code page 1252 lacks, on a Western system.
+add_test(NAME beyond_code_page_1252 COMMAND end_to_end_tests)
+set_tests_properties(beyond_code_page_1252 PROPERTIES TIMEOUT 600
+    ENVIRONMENT "GTEST_FILTER=BeyondTheCodePage.*;LC_ALL=de_DE.UTF-8")
 add_wine_test(robustness_tests tests/win/robustness_test.cpp)
 # Real faults: full and read-only drives (tmpfs, mounted by scripts/fault-drive), vanishing
 # files, setup ended midway; and what an unprivileged process can plant in setup's way.

@@ -35,8 +35,10 @@ void OpenItself(OwnedHandle& handle, const char* path, DWORD access, DWORD shari
 // identity, or as the root of names opened inside it.
 void OpenAsItResolves(OwnedHandle& handle, const char* path)
 {
-    handle.Reset(CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    // Listing too: a folder named by its short name is found there by its long one.
+    handle.Reset(CreateFileA(path, FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 // Whether a handle's information is a plain file that is only itself: no folder, no reparse
@@ -67,9 +69,10 @@ bool IsPlainFile(DWORD attributes)
 }
 
 // Whether the object `held` is the one named `name` directly inside the folder `parent` holds:
-// its resolved name is the parent's, a backslash and `name`, letter case ignored as Windows
-// ignores it. A link in place of it, which Wine follows even when asked for the link itself,
-// resolves elsewhere.
+// its resolved name is the parent's, a backslash and one name, which is `name`, letter case
+// ignored as Windows ignores it, or the entry whose short name `name` is (a folder that only
+// its short name spells in the ANSI code page resolves to its long name). A link in place of
+// it, which Wine follows even when asked for the link itself, resolves elsewhere.
 NtResolvedName parentName, heldName;
 
 bool NamedInParent(HANDLE parent, HANDLE held, const char* name)
@@ -79,14 +82,15 @@ bool NamedInParent(HANDLE parent, HANDLE held, const char* name)
     const UNICODE_STRING& whole = heldName.info.Name;
     TextBuffer wide;
     const UNICODE_STRING own = NtCountedName(wide, name);
-    const USHORT nameBytes = own.Length;
     const bool separated = above.Length >= 2 && above.Buffer[above.Length / 2 - 1] == L'\\';
     const USHORT prefix = static_cast<USHORT>(above.Length + (separated ? 0 : 2));
-    if (nameBytes == 0 || whole.Length != prefix + nameBytes || (!separated && whole.Buffer[above.Length / 2] != L'\\'))
-        return false;
+    if (own.Length == 0 || whole.Length <= prefix || (!separated && whole.Buffer[above.Length / 2] != L'\\')) return false;
+    const USHORT lastBytes = static_cast<USHORT>(whole.Length - prefix);
     const UNICODE_STRING start = {above.Length, above.Length, whole.Buffer};
-    const UNICODE_STRING last = {nameBytes, nameBytes, whole.Buffer + prefix / 2};
-    return NtNamesEqualNoCase(start, above) && NtNamesEqualNoCase(last, own);
+    const UNICODE_STRING last = {lastBytes, lastBytes, whole.Buffer + prefix / 2};
+    for (USHORT i = 0; i < lastBytes / 2; ++i)
+        if (last.Buffer[i] == L'\\') return false;
+    return NtNamesEqualNoCase(start, above) && (NtNamesEqualNoCase(last, own) || NtShortNameIs(parent, last, own));
 }
 
 }  // namespace

@@ -79,6 +79,35 @@ bool NtNamesEqualNoCase(const UNICODE_STRING& first, const UNICODE_STRING& secon
     return equal && equal(&first, &second, TRUE);
 }
 
+bool NtShortNameIs(HANDLE folder, const UNICODE_STRING& name, const UNICODE_STRING& shortName)
+{
+    typedef NTSTATUS(NTAPI * QueryDirectory)(HANDLE, HANDLE, PIO_APC_ROUTINE, void*, IO_STATUS_BLOCK*, void*, ULONG,
+                                             FILE_INFORMATION_CLASS, BOOLEAN, UNICODE_STRING*, BOOLEAN);
+    const auto query = NtCall<QueryDirectory>("NtQueryDirectoryFile");
+    // FILE_BOTH_DIR_INFORMATION, which winternl.h lacks; it holds no pointer, so its layout is
+    // one on every flavour (the short name at byte 70).
+    const auto kFileBothDirectoryInformation = static_cast<FILE_INFORMATION_CLASS>(3);
+    union {
+        struct {
+            ULONG next, index;
+            LARGE_INTEGER times[4], endOfFile, allocation;
+            ULONG attributes, nameLength, eaSize;
+            CCHAR shortLength;
+            WCHAR shortName[12];
+            WCHAR name[1];
+        } info;
+        BYTE room[128 + MAX_PATH * sizeof(WCHAR)];
+    } entry;
+    IO_STATUS_BLOCK status;
+    UNICODE_STRING mask = name;
+    if (!query || query(folder, nullptr, nullptr, nullptr, &status, &entry, sizeof entry, kFileBothDirectoryInformation, TRUE,
+                        &mask, TRUE) != 0)
+        return false;
+    const USHORT bytes = static_cast<USHORT>(entry.info.shortLength);
+    const UNICODE_STRING found = {bytes, bytes, entry.info.shortName};
+    return bytes > 0 && NtNamesEqualNoCase(found, shortName);
+}
+
 bool NtDeleteThrough(HANDLE handle)
 {
     ULONG flags = kDispositionDelete | kDispositionPosixSemantics;

@@ -44,6 +44,11 @@ bool NtReadResolvedName(HANDLE handle, NtResolvedName& name);
 // (RtlEqualUnicodeString); false where the call is missing.
 bool NtNamesEqualNoCase(const UNICODE_STRING& first, const UNICODE_STRING& second);
 
+// Whether `shortName` is the short (8.3) name of the entry `name` in the folder `folder` holds
+// (opened with FILE_LIST_DIRECTORY), letter case ignored (NtQueryDirectoryFile); false where it
+// has none, the call is missing or fails.
+bool NtShortNameIs(HANDLE folder, const UNICODE_STRING& name, const UNICODE_STRING& shortName);
+
 // Deletes what the handle holds, which must have been opened with DELETE. With POSIX semantics
 // (Windows 10 1709 and later, on NTFS) its name goes at once, even while another process (an
 // indexer, a virus scanner) has it open; the classic disposition, everywhere else, keeps the

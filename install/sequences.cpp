@@ -15,6 +15,7 @@
 #include "install/shell_ops.h"
 #include "install/shortcut.h"
 #include "install/waiting.h"
+#include "paths/ansi_path.h"
 #include "paths/path_token.h"
 #include "paths/special_folders.h"
 #include "registry/product_entries.h"
@@ -196,7 +197,11 @@ bool FolderFound(const TextBuffer& folder)
 // false when the user has none.
 bool ReadUserFolder(TextBuffer& folder, const char* value, const char* after)
 {
-    RegReadPath(folder, names::kShellFoldersKey, value, HKEY_CURRENT_USER);
+    // A folder no ANSI name spells is named to the user, and nothing is done there.
+    if (!ReadFolderValue(folder, names::kShellFoldersKey, value, HKEY_CURRENT_USER)) {
+        LeftFolders.Append(folder).AppendText(" (this Windows cannot spell its name for setup)\r\n");
+        return false;
+    }
     // Resolved once, here: every check and act after this sees the same text. A token left
     // unresolved is no folder.
     ExpandPathTokens(folder, nullptr);

@@ -7,8 +7,8 @@
 
 #include "base/process_win32.h"
 #include "base/product_names.h"
+#include "paths/ansi_path.h"
 #include "paths/path_token.h"
-#include "registry/registry.h"
 
 bool GetSpecialFolder(const char* name, TextBuffer& target)
 {
@@ -23,12 +23,19 @@ bool GetSpecialFolder(const char* name, TextBuffer& target)
         FillFromSystem(target, [](char* area, DWORD room, const void*) { return static_cast<DWORD>(GetSystemDirectoryA(area, room)); });
         break;
     case FolderName::Temp:
-        FillFromSystem(target, [](char* area, DWORD room, const void*) { return GetTempPathA(room, area); });
+        // Below the user's profile, whose name may be in any script.
+        if (!FillPathFromSystem(
+                target, [](wchar_t* area, DWORD room, const void*) { return GetTempPathW(room, area); },
+                [](char* area, DWORD room, const void*) { return GetTempPathA(room, area); }))
+            target.AssignText("");
         break;
     case FolderName::Registry: {
         HKEY root = IsCommonFolderName(name) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-        if (!RegReadPath(target, names::kShellFoldersKey, name, root))
-            RegReadPath(target, names::kCurrentVersionKey, FallbackValueName(name), HKEY_LOCAL_MACHINE);
+        // A folder no ANSI name spells is no folder here: the token stays unresolved.
+        if (!ReadFolderValue(target, names::kShellFoldersKey, name, root) ||
+            (target.Length() == 0 &&
+             !ReadFolderValue(target, names::kCurrentVersionKey, FallbackValueName(name), HKEY_LOCAL_MACHINE)))
+            target.AssignText("");
         break;
     }
     }
@@ -36,18 +43,51 @@ bool GetSpecialFolder(const char* name, TextBuffer& target)
     return target.Length() > 0;
 }
 
+bool FindSourceFolder()
+{
+    const bool named = FillPathFromSystem(
+        SetupProgram,
+        [](wchar_t* area, DWORD room, const void*) -> DWORD {
+            const DWORD got = GetModuleFileNameW(ModuleInstance, area, room);
+            return got < room ? got : 32768;
+        },
+        [](char* area, DWORD room, const void*) -> DWORD {
+            const DWORD got = GetModuleFileNameA(ModuleInstance, area, room);
+            return got < room ? got : 32768;
+        });
+    SourceFolder.GetFolderPart(SetupProgram);
+    return named;
+}
+
 namespace {
 
+// A reference such as %USERPROFILE% may name a folder in any script: expanded in UTF-16 and
+// spelled as AnsiPathOf spells it. One no ANSI name spells stays unexpanded, and so unresolved.
 void ExpandEnvironment(TextBuffer& buffer, const char* source)
 {
-    FillFromSystem(buffer, [](char* area, DWORD room, const void* source) -> DWORD {
-        area[0] = 0;
-        const DWORD got = ExpandEnvironmentStringsA(static_cast<const char*>(source), area, room);
-        // The count includes the zero byte, and the ANSI function may need one byte more than
-        // it reports; the text itself runs to its zero byte.
-        if (got > room) return got + 1;
-        return got == 0 ? 0 : static_cast<DWORD>(strlen(area));
-    }, source);
+    TextBuffer wide;
+    wide.ConvertToWide(source);
+    struct Texts {
+        const char* ansi;
+        const wchar_t* wide;
+    } texts = {source, reinterpret_cast<const wchar_t*>(wide.Data())};
+    if (!FillPathFromSystem(
+            buffer,
+            [](wchar_t* area, DWORD room, const void* texts) -> DWORD {
+                area[0] = 0;
+                const DWORD got = ExpandEnvironmentStringsW(static_cast<const Texts*>(texts)->wide, area, room);
+                return got > room ? got : got == 0 ? 0 : static_cast<DWORD>(lstrlenW(area));
+            },
+            [](char* area, DWORD room, const void* texts) -> DWORD {
+                area[0] = 0;
+                const DWORD got = ExpandEnvironmentStringsA(static_cast<const Texts*>(texts)->ansi, area, room);
+                // The count includes the zero byte, and the ANSI function may need one byte more
+                // than it reports; the text itself runs to its zero byte.
+                if (got > room) return got + 1;
+                return got == 0 ? 0 : static_cast<DWORD>(strlen(area));
+            },
+            &texts))
+        buffer.AssignText(source);
 }
 
 // source is zero-terminated; when handedBlock, it is the buffer's former block and may be cut.

@@ -13,3 +13,10 @@ const char* ExpandPathTokens(TextBuffer& buffer, const char* text);
 // value) into target, without a trailing backslash. True when target is not empty; target's
 // previous content is always replaced.
 bool GetSpecialFolder(const char* name, TextBuffer& target);
+
+// Fills SetupProgram with the full path of the running setup.exe and SourceFolder with its
+// folder (ending in a backslash), spelled as AnsiPathOf spells them. A count equal to the room
+// means the path was cut, and a cut path names the wrong folder, so the call is then repeated
+// once with room for the longest path the system allows. False where no ANSI name spells the
+// path: SourceFolder then holds it with "?" for what cannot be spelled, to tell the user.
+bool FindSourceFolder();

@@ -13,6 +13,7 @@
 
 #include "base/product_names.h"
 #include "res/resource.h"
+#include "tests/win/dialog_automation.h"
 #include "tests/win/file_helpers.h"
 #include "tests/win/registry_fixture.h"
 #include "tests/win/setup_session.h"
@@ -47,6 +48,35 @@ inline void CopyDemoSource()
     RemoveTree(kSource);
     CopyFolderFiles(DEMO_SOURCE, kSource);
     ASSERT_TRUE(FileExists(kSource + "\\setup.exe"));
+}
+
+// Removes the product through the system's list of installed programs, which runs the entry's
+// UninstallString; a setup.exe it started is driven through its dialog and question. Returns
+// whether that dialog came up; a planted program, started instead, is ended once its log shows.
+inline bool RemoveThroughTheList(const std::string& plantedLog)
+{
+    ChildProcess list;
+    if (!list.Start(std::string("uninstaller.exe --remove ") + names::kUninstallKeyName)) return false;
+    HWND dialog = nullptr;
+    WaitUntil([&] { return (dialog = FindWindowA(nullptr, "Uninstall Zevrin")) || FileExists(plantedLog); }, 60000);
+    if (dialog) {
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        // The closing question, or whatever setup shows first, which fails the case at once.
+        DWORD setupId = 0;
+        GetWindowThreadProcessId(dialog, &setupId);
+        HWND box = nullptr;
+        WaitUntil([&] { return (box = FindDialogOf(setupId, dialog)) != nullptr; }, 60000);
+        EXPECT_EQ(WindowText(box), "Delete ZV files") << MessageBoxText(box) << "; on screen:\n" << ShownWindows();
+        if (box) PostMessageA(box, WM_COMMAND, IDNO, 0);
+        // The list does not wait for setup.exe; the next one started would meet this one.
+        WaitUntil([&] { return !IsWindow(dialog); }, 30000);
+    } else {
+        // The stand-in writes its log before it makes its window.
+        WaitUntil([] { return FindWindowA(names::kProductWindowClass, nullptr) != nullptr; }, 30000);
+        CloseProductStandIn();
+    }
+    list.WaitExit(60000);
+    return dialog != nullptr;
 }
 
 using Outcome = InstallOutcome;

@@ -175,6 +175,14 @@ DWORD WINAPI LongTempPath(DWORD room, LPSTR area)
 
 UINT WINAPI LongWindowsDirectory(LPSTR area, UINT room) { return LongTempPath(room, area); }
 
+DWORD WINAPI LongTempPathWide(DWORD room, LPWSTR area)
+{
+    roomsOffered.push_back(room);
+    if (room <= kLongFolder.size()) return static_cast<DWORD>(kLongFolder.size() + 1);
+    for (size_t i = 0; i <= kLongFolder.size(); ++i) area[i] = static_cast<unsigned char>(kLongFolder.c_str()[i]);
+    return static_cast<DWORD>(kLongFolder.size());
+}
+
 }  // namespace
 
 TEST(PathTokens, FoldersLongerThanMaxPathAreAskedForOnceMore)
@@ -183,7 +191,7 @@ TEST(PathTokens, FoldersLongerThanMaxPathAreAskedForOnceMore)
     // so the platform's answers are stood in for.
     const std::string expected = kLongFolder.substr(0, kLongFolder.size() - 1);
     {
-        ImportPatch patch("kernel32.dll", "GetTempPathA", reinterpret_cast<void*>(LongTempPath));
+        ImportPatch patch("kernel32.dll", "GetTempPathW", reinterpret_cast<void*>(LongTempPathWide));
         ASSERT_TRUE(patch.Active());
         roomsOffered.clear();
         EXPECT_EQ(Expand("$Temp$\\x"), expected + "\\x");
@@ -214,10 +222,18 @@ DWORD WINAPI ExpandNeedingOneMore(LPCSTR source, LPSTR area, DWORD room)
 
 }  // namespace
 
+// 95, 98 and Me, whose UTF-16 call is a stub: the ANSI one answers.
+static DWORD WINAPI ExpandNotImplemented(LPCWSTR, LPWSTR, DWORD)
+{
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return 0;
+}
+
 TEST(PathTokens, EnvironmentRetryOffersOneByteMoreThanReported)
 {
     ImportPatch patch("kernel32.dll", "ExpandEnvironmentStringsA", reinterpret_cast<void*>(ExpandNeedingOneMore));
-    ASSERT_TRUE(patch.Active());
+    ImportPatch stub("kernel32.dll", "ExpandEnvironmentStringsW", reinterpret_cast<void*>(ExpandNotImplemented));
+    ASSERT_TRUE(patch.Active() && stub.Active());
     roomsOffered.clear();
     EXPECT_EQ(Expand("%X%"), kLongFolder + "%X%");
     ASSERT_EQ(roomsOffered.size(), 2u);

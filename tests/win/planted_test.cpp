@@ -26,35 +26,6 @@ namespace {
 const std::vector<std::pair<int, bool>> kQuiet = {{IDC_START_PRODUCT, false}};
 const char kStandInLog[] = "\\zv-standin.log";
 
-// Removes the product through the system's list of installed programs, which runs the entry's
-// UninstallString; a setup.exe it started is driven through its dialog and question. Returns
-// whether that dialog came up; a planted program, started instead, is ended once its log shows.
-bool RemoveThroughTheList(const std::string& plantedLog)
-{
-    ChildProcess list;
-    if (!list.Start(std::string("uninstaller.exe --remove ") + names::kUninstallKeyName)) return false;
-    HWND dialog = nullptr;
-    WaitUntil([&] { return (dialog = FindWindowA(nullptr, "Uninstall Zevrin")) || FileExists(plantedLog); }, 60000);
-    if (dialog) {
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-        // The closing question, or whatever setup shows first, which fails the case at once.
-        DWORD setupId = 0;
-        GetWindowThreadProcessId(dialog, &setupId);
-        HWND box = nullptr;
-        WaitUntil([&] { return (box = FindDialogOf(setupId, dialog)) != nullptr; }, 60000);
-        EXPECT_EQ(WindowText(box), "Delete ZV files") << MessageBoxText(box) << "; on screen:\n" << ShownWindows();
-        if (box) PostMessageA(box, WM_COMMAND, IDNO, 0);
-        // The list does not wait for setup.exe; the next one started would meet this one.
-        WaitUntil([&] { return !IsWindow(dialog); }, 30000);
-    } else {
-        // The stand-in writes its log before it makes its window.
-        WaitUntil([] { return FindWindowA(names::kProductWindowClass, nullptr) != nullptr; }, 30000);
-        CloseProductStandIn();
-    }
-    list.WaitExit(60000);
-    return dialog != nullptr;
-}
-
 // A symbolic link as a process of the user's can make one; false where none can be made here.
 bool PlantLink(const std::string& target, const std::string& link)
 {
@@ -292,12 +263,21 @@ TEST_F(EndToEnd, FoldersReachedThroughLinksOrSpelledInAnotherCaseAreUsed)
     SavedValue startup(HKEY_CURRENT_USER, kShellFolders, names::kStartUpValue);
     std::string startupUpper = startup_;
     CharUpperBuffA(&startupUpper[0], static_cast<DWORD>(startupUpper.size()));
+    // By short names, as setup names folders the code page cannot spell.
+    const auto shortOf = [](const std::string& path) {
+        MakeFolder(path);
+        char spelled[MAX_PATH] = {};
+        GetShortPathNameA(path.c_str(), spelled, MAX_PATH);
+        return std::string(spelled);
+    };
     const struct {
         const char* what;
         std::string programs, startup, target, menuOnDisk;
     } rows[] = {{"through a link of the machine's own", link + "\\Programs", startup_, link + "\\Zevrin 2", ""},
                 {"in another case than on disk", disk + "\\PROGRAMS", startupUpper, disk + "\\ZEVRIN 2",
-                 disk + "\\Programs\\zevrin 2"}};
+                 disk + "\\Programs\\zevrin 2"},
+                {"by short names", shortOf(disk + "\\Start Menu Programs"), shortOf(startup_), shortOf(disk + "\\Zevrin setup 2"),
+                 ""}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string menu = row.programs + "\\Zevrin 2";

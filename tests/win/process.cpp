@@ -4,15 +4,28 @@
 
 #include <vector>
 
+std::wstring Widened(const std::string& text)
+{
+    std::wstring wide(text.size() + 1, L'\0');
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size())) - 1));
+    return wide;
+}
+
 bool ChildProcess::Start(const std::string& commandLine, const char* directory)
 {
+    const std::wstring folder = directory ? Widened(directory) : L"";
+    return Start(Widened(commandLine), directory ? folder.c_str() : nullptr);
+}
+
+bool ChildProcess::Start(const std::wstring& commandLine, const wchar_t* directory)
+{
     Close();
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    std::vector<char> line(commandLine.begin(), commandLine.end());
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(0);
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory, &startup, &info))
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory, &startup, &info))
         return false;
     // Wine 8 starts a Linux program detached and reports success with no process handle and
     // whatever its stack held in place of the thread handle; closing that value closed a handle

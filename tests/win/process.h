@@ -16,11 +16,17 @@ struct ChildProcess {
 
     // commandLine is passed as is; the program name must be quoted by the caller if needed.
     bool Start(const std::string& commandLine, const char* directory = nullptr);
+    // The same in UTF-16: a program in a folder the ANSI code page cannot spell, started by that
+    // name as Explorer starts it.
+    bool Start(const std::wstring& commandLine, const wchar_t* directory = nullptr);
     // Waits for the process to end; returns its exit code, or -1 on time-out.
     long WaitExit(DWORD milliseconds);
     // Ends the process if it still runs, and lets go of it.
     void Close();
 };
+
+// Text of the ANSI code page in UTF-16.
+std::wstring Widened(const std::string& text);
 
 // The process's first visible top-level dialog other than `except`, or null.
 HWND FindDialogOf(DWORD processId, HWND except = nullptr);

@@ -25,6 +25,14 @@ bool SetupSession::Start(const std::string& commandLine, const char* directory)
     return dialog_ != nullptr;
 }
 
+bool SetupSession::Start(const std::wstring& commandLine)
+{
+    if (!process_.Start(commandLine)) return false;
+    dialog_ = WaitForDialog(process_, 30000);
+    if (!dialog_) fprintf(stderr, "setup.exe: no dialog (it ended, or 30 s passed); on screen:\n%s", ShownWindows().c_str());
+    return dialog_ != nullptr;
+}
+
 void SetupSession::SetDestination(const std::string& text)
 {
     SendMessageA(GetDlgItem(dialog_, 1000), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -104,9 +112,16 @@ InstallOutcome DriveInstall(const std::string& setupExe, const std::string& dest
                             bool retryThenCancel, const std::vector<std::pair<int, bool>>& boxes,
                             const std::function<bool(const MessageBoxSeen&, SetupSession&)>& beforeAnswer)
 {
+    return DriveInstall(Widened(setupExe), destination, std::move(yesNoAnswers), retryThenCancel, boxes, beforeAnswer);
+}
+
+InstallOutcome DriveInstall(const std::wstring& setupExe, const std::string& destination, std::vector<int> yesNoAnswers,
+                            bool retryThenCancel, const std::vector<std::pair<int, bool>>& boxes,
+                            const std::function<bool(const MessageBoxSeen&, SetupSession&)>& beforeAnswer)
+{
     InstallOutcome outcome;
     SetupSession setup;
-    if (!setup.Start("\"" + setupExe + "\"")) return outcome;
+    if (!setup.Start(L"\"" + setupExe + L"\"")) return outcome;
     setup.SetDestination(destination);
     for (const auto& box : boxes) setup.SetBox(box.first, box.second);
     setup.PressOk();

@@ -22,6 +22,7 @@ public:
     enum Event { Box, Ready, Exited, TimedOut };
 
     bool Start(const std::string& commandLine, const char* directory = nullptr);
+    bool Start(const std::wstring& commandLine);
     HWND Dialog() const { return dialog_; }
     void SetDestination(const std::string& text);
     void SetBox(int id, bool ticked);
@@ -59,6 +60,10 @@ struct InstallOutcome {
 // when the process ends, or when the dialog is back for a retry (then cancelled, unless
 // retryThenCancel is false).
 InstallOutcome DriveInstall(const std::string& setupExe, const std::string& destination, std::vector<int> yesNoAnswers = {},
+                            bool retryThenCancel = true, const std::vector<std::pair<int, bool>>& boxes = {},
+                            const std::function<bool(const MessageBoxSeen&, SetupSession&)>& beforeAnswer = nullptr);
+// The same with setup.exe started by its name in UTF-16.
+InstallOutcome DriveInstall(const std::wstring& setupExe, const std::string& destination, std::vector<int> yesNoAnswers = {},
                             bool retryThenCancel = true, const std::vector<std::pair<int, bool>>& boxes = {},
                             const std::function<bool(const MessageBoxSeen&, SetupSession&)>& beforeAnswer = nullptr);
 
