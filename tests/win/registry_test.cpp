@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/product_names.h"
+#include "paths/ansi_path.h"
 #include "registry/registry.h"
 #include "tests/buffer_checks.h"
 #include "tests/win/import_patch.h"
@@ -133,6 +134,13 @@ TEST_F(RegistryTest, BadlyStoredAndHugeValues)
     EXPECT_EQ(Read(b, "unterminated"), 4);
     EXPECT_EQ(Bytes(b), "abc");
     EXPECT_TRUE(Terminated(b));
+
+    // A path ends at its first zero byte, read in the ANSI code page (95, 98 and Me) or in UTF-16.
+    SetRaw(HKEY_CURRENT_USER, kTestKey, "path", REG_SZ, "C:\\a\0C:\\b", 9);
+    EXPECT_EQ(RegReadPath(b, kTestKey, "path", HKEY_CURRENT_USER), 5);
+    EXPECT_EQ(Bytes(b), "C:\\a");
+    EXPECT_TRUE(ReadFolderValue(b, kTestKey, "path", HKEY_CURRENT_USER));
+    EXPECT_EQ(Bytes(b), "C:\\a");
 
     std::string huge(100000, 'h');
     SetString(HKEY_CURRENT_USER, kTestKey, "huge", huge);
