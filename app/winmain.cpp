@@ -39,26 +39,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     ModuleInstance = instance;
     // Before any path is looked at: the source folder's own name may hold two-byte characters.
     ReadAnsiLeadBytes();
+    // Nothing is done in a folder setup cannot name: every path into it would name another.
     if (!FindSourceFolder()) {
-        // Nothing is done in a folder setup cannot name: every path into it would name another.
         ShowMessage(MB_ICONERROR, nullptr,
                     "Setup cannot work in its folder, whose name this Windows cannot spell for it:\r\n~\r\nMove "
                     "setup.exe and the Zevrin files to a folder named in Latin letters, and start it there.",
                     &SourceFolder);
-        ReleaseProcessState();
-        return 0;
+    } else {
+        HoldOwnFile();
+        SetCurrentDirectoryA(SourceFolder.Text());
+        // The arguments are cut from the full command line by our own rule rather than taken from
+        // the C runtime's lpCmdLine: the rule is then tested natively and cannot change with the
+        // runtime's version. (This MinGW runtime agrees on quoted names, mid-name quotes and
+        // control characters as blanks.)
+        if (IsUninstallArgument(SkipProgramName(GetCommandLineA())))
+            DialogBoxParamA(ModuleInstance, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, UninstallDialogProc, 0);
+        else
+            DialogBoxParamA(ModuleInstance, MAKEINTRESOURCEA(IDD_INSTALL), nullptr, InstallDialogProc, 0);
     }
-    HoldOwnFile();
-    SetCurrentDirectoryA(SourceFolder.Text());
-
-    // The arguments are cut from the full command line by our own rule rather than taken from
-    // the C runtime's lpCmdLine: the rule is then tested natively and cannot change with the
-    // runtime's version. (This MinGW runtime agrees on quoted names, mid-name quotes and control
-    // characters as blanks.)
-    if (IsUninstallArgument(SkipProgramName(GetCommandLineA())))
-        DialogBoxParamA(ModuleInstance, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, UninstallDialogProc, 0);
-    else
-        DialogBoxParamA(ModuleInstance, MAKEINTRESOURCEA(IDD_INSTALL), nullptr, InstallDialogProc, 0);
 
     if (guard) CloseHandle(guard);
     ReleaseProcessState();
