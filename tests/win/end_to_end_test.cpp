@@ -110,7 +110,8 @@ TEST_F(EndToEnd, ABoundSetupInstallsAndStartsOnlyWhatItsTableNames)
         MessageBoxSeen box;
         EXPECT_EQ(session.Next(120000, &box), SetupSession::Exited) << BoxTexts({box});
     }
-    WaitUntil([&] { return FileExists(kTarget + log); }, 30000);
+    // The stand-in makes its log and then writes the line: the line, not the file, shows the start.
+    WaitUntil([&] { return ReadTextFile(kTarget + log).find("start V") != std::string::npos; }, 30000);
     CloseProductStandIn();
     EXPECT_NE(ReadTextFile(kTarget + log).find("start V"), std::string::npos);
     EXPECT_FALSE(FileExists(kTarget + "\\extra.ico")) << "a file the table does not name";
