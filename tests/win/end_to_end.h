@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <stdio.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +94,18 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Whatever still holds setup's single-instance guard (a setup.exe of an earlier test
+        // program that is still ending) would make every setup.exe of the case exit at once:
+        // waited for, and named.
+        const auto guardHeld = [] {
+            HANDLE guard = OpenMutexA(SYNCHRONIZE, FALSE, names::kSetupMutex);
+            if (guard) CloseHandle(guard);
+            return guard != nullptr;
+        };
+        if (guardHeld()) {
+            fprintf(stderr, "setup's single-instance guard is held as a case starts; running:\n%s", RunningPrograms().c_str());
+            EXPECT_TRUE(WaitUntil([&] { return !guardHeld(); }, 30000)) << "still held after 30 s";
+        }
         CoInitialize(nullptr);
         CloseProductStandIn();
         RemoveTree(kRoot);

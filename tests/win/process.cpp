@@ -198,3 +198,16 @@ void DiscardMessages()
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
 }
+
+std::string RunningPrograms()
+{
+    std::string running;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return running;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        running += std::string(entry.szExeFile) + " " + std::to_string(entry.th32ProcessID) + "\n";
+    CloseHandle(snapshot);
+    return running;
+}

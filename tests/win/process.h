@@ -48,6 +48,9 @@ int CountWindows(const char* caption);
 // (0: whatever its parent): a process that a test caused must not outlive it, or it keeps the
 // runner's output open. Returns how many were ended.
 int EndChildrenOf(DWORD parentId, const char* exeName);
+// The names of the running processes, one line each, with their ids: what held something when
+// a case found it held.
+std::string RunningPrograms();
 
 // A hidden top-level window of this thread with its own class and procedure, captioned like the
 // install dialog: a stand-in for CurrentDialog where a test needs no real dialog.

@@ -17,19 +17,15 @@ std::string ButtonText(HWND dialog, int id)
 
 }  // namespace
 
-bool SetupSession::Start(const std::string& commandLine, const char* directory)
-{
-    if (!process_.Start(commandLine, directory)) return false;
-    dialog_ = WaitForDialog(process_, 30000);
-    if (!dialog_) fprintf(stderr, "setup.exe: no dialog (it ended, or 30 s passed); on screen:\n%s", ShownWindows().c_str());
-    return dialog_ != nullptr;
-}
+bool SetupSession::Start(const std::string& commandLine) { return Start(Widened(commandLine)); }
 
 bool SetupSession::Start(const std::wstring& commandLine)
 {
     if (!process_.Start(commandLine)) return false;
     dialog_ = WaitForDialog(process_, 30000);
-    if (!dialog_) fprintf(stderr, "setup.exe: no dialog (it ended, or 30 s passed); on screen:\n%s", ShownWindows().c_str());
+    if (!dialog_)
+        fprintf(stderr, "setup.exe: no dialog (it ended with code %ld, or 30 s passed: -1); on screen:\n%s",
+                process_.WaitExit(0), ShownWindows().c_str());
     return dialog_ != nullptr;
 }
 

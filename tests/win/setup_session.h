@@ -21,7 +21,7 @@ class SetupSession {
 public:
     enum Event { Box, Ready, Exited, TimedOut };
 
-    bool Start(const std::string& commandLine, const char* directory = nullptr);
+    bool Start(const std::string& commandLine);
     bool Start(const std::wstring& commandLine);
     HWND Dialog() const { return dialog_; }
     void SetDestination(const std::string& text);
