@@ -199,7 +199,7 @@ bool ReadUserFolder(TextBuffer& folder, const char* value, const char* after)
 {
     // A folder no ANSI name spells is named to the user, and nothing is done there.
     if (!ReadFolderValue(folder, names::kShellFoldersKey, value, HKEY_CURRENT_USER)) {
-        LeftFolders.Append(folder).AppendText(" (this Windows cannot spell its name for setup)\r\n");
+        Left(folder.AppendText(" (this Windows cannot spell its name for setup)"));
         return false;
     }
     // Resolved once, here: every check and act after this sees the same text. A token left
